@@ -1,7 +1,8 @@
 // kvdemo: a tour of the library: the system object, the log in both of its
 // line formats, named threads handing work to each other through events, and
-// the files: drives, standard folders, settings and a watched folder, and a
-// 2D sheet of every primitive saved as kvdemo-2d.png.
+// the files: drives, standard folders, settings and a watched folder, a 2D
+// sheet of every primitive saved as kvdemo-2d.png, and cryptography: digests,
+// an RSA and an AES round trip.
 #include "OS.h"
 
 #include <cstdio>
@@ -303,6 +304,81 @@ namespace
                     swatches.size(), saved ? "saved kvdemo-2d.png" : "could not save kvdemo-2d.png");
     }
 
+    // A demo key pair made once with `openssl genpkey` for this program alone:
+    // published here, so it protects nothing.
+    const char kDemoPrivateKey[] = "-----BEGIN PRIVATE KEY-----\n"
+        "MIICdwIBADANBgkqhkiG9w0BAQEFAASCAmEwggJdAgEAAoGBANkwz0jQXQJlYLCG\n"
+        "GZT89nw4UZ1KEZ7mCSujlt716eQ5SlsBM3AefUcNpUGFnI6tjSEg9mrh7meW2cDx\n"
+        "5dPCRIHa955yNbOsw7TpsdrnX0EtfrOIBMGCaZb4+HEaeIL5k7xstgWhe1isRu50\n"
+        "VbvySir/FqaX3pBLA0B5VzYVlT9HAgMBAAECgYEAltIkP4Yh8HYBzNNylFmNuPlL\n"
+        "A5TZ46QOnjU9oZrXTtrR3ZxZ4fPqPxsktPlZnGK8bFL9i39VFK5WjHvugzyWYOb2\n"
+        "KRuGyvQt0iYfxP0fV39cqD2TvoVI8TI18A3ITY1+UjE4s1/K1zJOhCCuq3SpEXWO\n"
+        "jDqkTLNQhn1yxDzLZPECQQDsRwz6BVMQsg7LJl4a2JA0Oro1KqWJ3n+pLGuBS4B5\n"
+        "40hnpeA5ztvK/SEiF68H2LIeLXs3tUFQjfSyywpyyVz7AkEA61HllAuTNTnPf4XP\n"
+        "pBRcznI0GuHICbycsEAcqbkUVOTY9bZxvx73DTMhWqRQjmP7gIHWPPTOoyvx/5/W\n"
+        "c4k9JQJBAKoAjTOvdQ7ELqS4nGkQfOE3iBcM8kJ6lrvwPAGxg2UvxT7eOLEfR0GM\n"
+        "U7Sl+cfZgH76FngEsFP3b6LdOE1S2NUCQEh85deA6UvQDxcdRSUqEJyXmW1ed5xo\n"
+        "OWwhk7LEjHrKM/scxFU3WKr8QR4G17nFGsgvNqt4Td79voIb3peggvECQHtawnuy\n"
+        "ywLmQTjsZdU9LWoBUEGNHq5Oyg5wetAKuv0CmCxa5pvOF8UwF6I+uGE/y4yo52ff\n"
+        "ip0Za5SpFPdR4BI=\n"
+        "-----END PRIVATE KEY-----\n";
+    const char kDemoPublicKey[] = "-----BEGIN PUBLIC KEY-----\n"
+        "MIGfMA0GCSqGSIb3DQEBAQUAA4GNADCBiQKBgQDZMM9I0F0CZWCwhhmU/PZ8OFGd\n"
+        "ShGe5gkro5be9enkOUpbATNwHn1HDaVBhZyOrY0hIPZq4e5nltnA8eXTwkSB2vee\n"
+        "cjWzrMO06bHa519BLX6ziATBgmmW+PhxGniC+ZO8bLYFoXtYrEbudFW78koq/xam\n"
+        "l96QSwNAeVc2FZU/RwIDAQAB\n"
+        "-----END PUBLIC KEY-----\n";
+
+    // The used bytes of a result, whose buffer is ours to free.
+    std::string takeBytes(const Kv::Ptr<iMemHolder>& result)
+    {
+        if (!result)
+            return std::string();
+        std::string bytes(reinterpret_cast<const char*>(result->getBuffer()), result->getUsed());
+        delete[] result->getBuffer();
+        return bytes;
+    }
+
+    void cryptoTour()
+    {
+        iCryptography* crypto = OS()->cryptography();
+        std::string text = "Reel 7, scene 12, take 3";
+        std::printf("\nkvdemo: the digests of \"%s\"\n", text.c_str());
+        const struct
+        {
+            const char* name;
+            iCryptography::eHashAlg algorithm;
+            unsigned length;
+        } digests[] = {{"MD5", iCryptography::eMD5, 16},         {"SHA-1", iCryptography::eSHA1, 20},
+                       {"SHA-224", iCryptography::eSHA224, 28},  {"SHA-256", iCryptography::eSHA256, 32},
+                       {"SHA-384", iCryptography::eSHA384, 48},  {"SHA-512", iCryptography::eSHA512, 64}};
+        for (const auto& digest : digests) {
+            unsigned char out[64];
+            crypto->hash(reinterpret_cast<const unsigned char*>(text.data()), int(text.size()), out, digest.algorithm);
+            std::printf("  %-8s ", digest.name);
+            for (unsigned i = 0; i < digest.length; ++i)
+                std::printf("%02x", out[i]);
+            std::printf("\n");
+        }
+
+        const std::string signature = takeBytes(crypto->encryptRSAPrivate(kDemoPrivateKey, sizeof kDemoPrivateKey - 1,
+                                                                          text.data(), unsigned(text.size())));
+        std::string signatureCopy = signature;
+        const std::string recovered = takeBytes(crypto->decryptRSAPublic(kDemoPublicKey, sizeof kDemoPublicKey - 1,
+                                                                         signatureCopy.data(), unsigned(signatureCopy.size())));
+        std::printf("kvdemo: RSA: %zu bytes signed with the demo private key, recovered with its public key: %s\n",
+                    signature.size(), recovered == text ? "the same text" : "a different text");
+
+        char key[32];
+        char iv[16];
+        std::string cipher = takeBytes(crypto->aes_encrypt(key, sizeof key, iv, sizeof iv, text.data(), unsigned(text.size())));
+        const std::string plain = takeBytes(crypto->aes_decrypt(reinterpret_cast<unsigned char*>(key), sizeof key,
+                                                                reinterpret_cast<unsigned char*>(iv), sizeof iv,
+                                                                cipher.data(), unsigned(cipher.size())));
+        std::printf("kvdemo: AES-256-CBC: %zu bytes became %zu and came back as %s\n", text.size(), cipher.size(),
+                    plain == text ? "the same text" : "a different text");
+    }
+
     // The log carries the full date when the application is a "reelTale"
     // one: run this program once more under such a name to show that format.
     void showDatedLogFormat(const char* self)
@@ -351,6 +427,7 @@ int main(int argc, char** argv)
 
     filesTour();
     drawingTour();
+    cryptoTour();
 
     const LightweightString<wchar_t> title = utils()->fromUTF8("Proxies \xE2\x86\x92 Montage \xF0\x9F\x8E\xAC", -1);
     std::printf("\nkvdemo: %d frames decoded by threads %u to %u; a title of %u characters survives UTF-8: %s\n",
